@@ -1,0 +1,1 @@
+#include "emulators/frame_builder.h"

@@ -1,0 +1,4 @@
+#include "output/output_core.h"
+
+namespace tarvosk::output {
+} // namespace tarvosk::output

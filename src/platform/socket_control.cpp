@@ -1,0 +1,71 @@
+#include "platform/socket_control.h"
+
+#include "platform/run_error.h"
+
+namespace tarvosk {
+
+SocketControl::SocketControl(QObject* parent) : QObject(parent)
+{
+    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(&socket_, &QTcpSocket::readyRead, this, [this] { dropped_ += socket_.readAll().size(); });
+    connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError) {
+            peerClosed_ = true;
+        } else {
+            failed_ = true;
+        }
+    });
+}
+
+void SocketControl::Connect(const QString& host, const QString& port)
+{
+    bool ok = false;
+    const uint number = port.trimmed().toUInt(&ok);
+    if (!ok || number == 0 || number > 65535) {
+        throw RunError(errInvalidProperty, "Invalid property value: port '" + port.toStdString() + "'");
+    }
+    socket_.abort();
+    failed_ = false;
+    peerClosed_ = false;
+    socket_.connectToHost(host.trimmed(), static_cast<quint16>(number));
+    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+}
+
+int SocketControl::State() const
+{
+    switch (socket_.state()) {
+    case QAbstractSocket::UnconnectedState:
+        if (failed_) return sckError;
+        return peerClosed_ ? sckClosing : sckClosed;
+    case QAbstractSocket::HostLookupState: return sckResolvingHost;
+    case QAbstractSocket::ConnectingState: return sckConnecting;
+    case QAbstractSocket::ConnectedState: return sckConnected;
+    case QAbstractSocket::BoundState: return sckOpen;
+    case QAbstractSocket::ListeningState: return sckListening;
+    case QAbstractSocket::ClosingState: return sckClosing;
+    }
+    return sckError;
+}
+
+void SocketControl::SendData(const std::string& bytes)
+{
+    if (socket_.state() != QAbstractSocket::ConnectedState) {
+        throw RunError(errSocketState,
+                       "Wrong protocol or connection state for the requested transaction or request");
+    }
+    const qint64 written = socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    if (written != static_cast<qint64>(bytes.size())) {
+        throw RunError(errSocketState, "The connection refused the data: " + socket_.errorString().toStdString());
+    }
+    // Hand it to the kernel now rather than at the next event-loop turn: the clock must not lag.
+    socket_.flush();
+}
+
+void SocketControl::Close()
+{
+    socket_.abort();
+    failed_ = false;
+    peerClosed_ = false;
+}
+
+} // namespace tarvosk

@@ -1,0 +1,4 @@
+#include "serial/serial_core.h"
+
+namespace tarvosk::serial {
+} // namespace tarvosk::serial

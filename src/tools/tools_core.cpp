@@ -1,0 +1,4 @@
+#include "tools/tools_core.h"
+
+namespace tarvosk::tools {
+} // namespace tarvosk::tools
