@@ -184,12 +184,12 @@ void frmMAIN::createControls()
     List1->setUniformItemSizes(true);
 
     Label2 = label(this, "Label2", "Clock", 90, 4620, 615, 255);
-    txtPATTERN_CLOCK = textBox(this, "txtPATTERN_CLOCK", "-?\?-?\?-?\?-C1-03-?\?-?\?-?\?-?\?-?\?-?\?-?\?-0D", 780,
+    txtPATTERN_CLOCK = textBox(this, "txtPATTERN_CLOCK", "-??-??-??-C1-03-??-??-??-??-??-??-??-0D", 780,
                                4560, 4575, 315);
     Label3 = label(this, "Label3", "24/14", 90, 5070, 615, 255);
-    txtPATTERN_24 = textBox(this, "txtPATTERN_24", "-?\?-?\?-?\?-C1-45-?\?-?\?-?\?-?\?-?\?-0D", 780, 5010, 4575, 315);
+    txtPATTERN_24 = textBox(this, "txtPATTERN_24", "-??-??-??-C1-45-??-??-??-??-??-0D", 780, 5010, 4575, 315);
     Label4 = label(this, "Label4", "24 OFF", 90, 5520, 615, 255);
-    txtPATTERN_24OFF = textBox(this, "txtPATTERN_24OFF", "-?\?-?\?-?\?-C1-45-?\?-?\?-?\?-91-0D", 780, 5460, 4575, 315);
+    txtPATTERN_24OFF = textBox(this, "txtPATTERN_24OFF", "-??-??-??-C1-45-??-??-??-91-0D", 780, 5460, 4575, 315);
     Label5 = label(this, "Label5", "24 ON", 90, 5970, 615, 255);
     Label5->setEnabled(false);
     txtPATTERN_24ON = textBox(this, "txtPATTERN_24ON", "", 780, 5910, 4575, 315);
