@@ -65,6 +65,8 @@ public:
     int outerHeightTwips() const { return outerHeightTwips_; }
     // The minute and second the Test Data button reads; tests set their own.
     void setClock(std::function<QTime()> clock) { clock_ = std::move(clock); }
+    // Where the Log button appends the history list (logFilePath() unless tests point it elsewhere).
+    void setLogPath(QString path) { logPath_ = std::move(path); }
     Prompter& prompter() { return prompter_; }
     // True while a trap box is open: other handlers wait (serial) or are dropped (timers, clicks).
     bool trapBoxOpen() const { return boxDepth_ > 0; }
@@ -149,6 +151,7 @@ private:
 
     Prompter& prompter_;
     std::function<QTime()> clock_;
+    QString logPath_ = logFilePath();
     int outerHeightTwips_ = 0;
     int boxDepth_ = 0;
     bool commWaiting_ = false;
