@@ -15,7 +15,7 @@ constexpr int errBadFileNumber = 52; // a write to a log file that never opened
 constexpr int errDeviceIO = 57;      // the system took less than the whole line
 
 std::string text(const QString &s) {
-    return s.toLocal8Bit().toStdString();
+    return s.toStdString(); // the box reads its text back as UTF-8
 }
 
 // Unbuffered, so a write that fails shows at its own line and not later at the close.
