@@ -135,7 +135,7 @@ std::uint32_t Game::random()
     return state_;
 }
 
-void Game::emit(std::vector<GameFrame>& out, Frame frame)
+void Game::push(std::vector<GameFrame>& out, Frame frame)
 {
     out.push_back({std::move(frame), clock_, clock24_});
 }
@@ -147,23 +147,23 @@ std::vector<GameFrame> Game::tick()
     if (gameTenths_ < 600 || second != lastGameSecond_) {
         const int minutes = second / 60, seconds = second % 60, tenths = gameTenths_ % 10;
         clock_ = gameClockText(minutes, seconds, tenths);
-        emit(out, gameClockFrame(minutes, seconds, tenths));
+        push(out, gameClockFrame(minutes, seconds, tenths));
         lastGameSecond_ = second;
     }
     if (shotOn_) {
         clock24_ = shotClockText(shotTenths_ / 10, shotTenths_ % 10);
-        emit(out, shotClockFrame(shotTenths_ / 10, shotTenths_ % 10));
+        push(out, shotClockFrame(shotTenths_ / 10, shotTenths_ % 10));
     } else if (!shotOffSent_) {
         clock24_.clear();
-        emit(out, shotClockOffFrame());
+        push(out, shotClockOffFrame());
         shotOffSent_ = true;
     } else {
         clock24_.clear();
-        emit(out, blankShotClockFrame());
+        push(out, blankShotClockFrame());
     }
     if (options_.unrecognisedEvery > 0 && ticks_ % options_.unrecognisedEvery == options_.unrecognisedEvery - 1) {
         const auto& frames = unrecognisedFrames();
-        emit(out, frames[unrecognisedNext_++ % frames.size()]);
+        push(out, frames[unrecognisedNext_++ % frames.size()]);
     }
     advance();
     return out;

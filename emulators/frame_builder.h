@@ -74,7 +74,7 @@ class Game {
   private:
     std::uint32_t random();
     void advance();
-    void emit(std::vector<GameFrame>& out, Frame frame);
+    void push(std::vector<GameFrame>& out, Frame frame);
 
     GameOptions options_;
     int gameTenths_;

@@ -201,12 +201,19 @@ double secondsSince(const timespec& start);
 
 void waitUntilRead(const Line& line)
 {
+    // Bytes written to the master reach the slave's queue a moment later, so an empty queue counts only
+    // when it is seen empty twice, some milliseconds apart.
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
-    int waiting = 0;
-    while (!stopRequested && secondsSince(start) < 2 && ::ioctl(line.slave, FIONREAD, &waiting) == 0 && waiting > 0) {
-        const timespec pause{0, 5000000};
+    int emptySeen = 0;
+    while (!stopRequested && emptySeen < 2 && secondsSince(start) < 2) {
+        const timespec pause{0, 10000000};
         nanosleep(&pause, nullptr);
+        int waiting = 0;
+        if (::ioctl(line.slave, FIONREAD, &waiting) != 0) {
+            return;
+        }
+        emptySeen = waiting == 0 ? emptySeen + 1 : 0;
     }
 }
 
