@@ -27,7 +27,7 @@ void onFault(int sig, siginfo_t*, void*)
         siglongjmp(*t_landing, sig);
     }
     // Not inside a guarded call: the default action, as if we had never been here.
-    struct sigaction dfl{};
+    struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(sig, &dfl, nullptr);
@@ -48,7 +48,7 @@ void install()
     ss.ss_size = sizeof altStack;
     sigaltstack(&ss, nullptr);
 
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_sigaction = onFault;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&sa.sa_mask);
@@ -62,7 +62,9 @@ int runGuarded(void (*fn)(void*), void* ctx)
 {
     sigjmp_buf landing;
     sigjmp_buf* const outer = t_landing;
-    const int sig = sigsetjmp(landing, 1);
+    // The signal mask is not saved: that is a system call for every trapped statement, which is most of
+    // the cost of a received byte. Only the jump from the handler changes the mask, so undo just that.
+    const int sig = sigsetjmp(landing, 0);
     if (sig == 0) {
         t_landing = &landing;
         fn(ctx);
@@ -70,6 +72,10 @@ int runGuarded(void (*fn)(void*), void* ctx)
         return 0;
     }
     t_landing = outer;
+    sigset_t handled;
+    sigemptyset(&handled);
+    sigaddset(&handled, sig); // blocked while its handler ran, and still blocked after the jump
+    pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
     return sig;
 }
 
@@ -127,10 +133,16 @@ int runGuarded(void (*fn)(void*), void* ctx)
     return static_cast<int>(t_code);
 }
 
-std::string describe(int code) { return "Processor fault: exception code " + std::to_string(code); }
+std::string describe(int code)
+{
+    return "Processor fault: exception code " + std::to_string(code);
+}
 
 #endif
 
-bool installed() { return g_installed; }
+bool installed()
+{
+    return g_installed;
+}
 
 } // namespace tarvosk::fault
