@@ -286,6 +286,12 @@ void frmMAIN::setOuterHeightTwips(int twips)
 
 void frmMAIN::setButtonColour(QPushButton* b, const QColor& colour)
 {
+    // A graphical-style button shows its colour as it is: the style's own gradient would wash red out
+    // towards light red, and those two must not be mistaken for each other.
+    b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid #7a7a7a; "
+                                    "border-radius: 2px; } QPushButton:pressed { border: 2px solid #5a5a5a; } "
+                                    "QPushButton:focus { border: 1px solid #3070c0; }")
+                         .arg(colour.name()));
     QPalette p = b->palette();
     p.setColor(QPalette::Button, colour);
     b->setPalette(p);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace tarvosk {
 
@@ -42,12 +43,21 @@ std::optional<QString> QtPrompter::chooseFile(const QStringList& filters)
 
 QStringList qtFilters(const QString& pipeFilter)
 {
-    // Entries come in pairs: a description, then its patterns; Qt wants "description (patterns)", and our
-    // descriptions already carry the patterns.
+    // Entries come in pairs: a description, then its patterns separated by ";". Qt takes the patterns from
+    // the parentheses that end each filter, separated by spaces, so the description's own list is replaced
+    // by the real one. "*.*" means every file in this notation, but to Qt only names with a dot: "*".
+    static const QRegularExpression shownPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
     const QStringList parts = pipeFilter.split('|');
     QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        filters << parts[i];
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        description.remove(shownPatterns);
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+            const QString p = pattern.trimmed();
+            patterns << (p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+        }
+        filters << description.trimmed() + " (" + patterns.join(' ') + ")";
     }
     return filters;
 }

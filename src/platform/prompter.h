@@ -27,7 +27,8 @@ public:
     std::optional<QString> chooseFile(const QStringList& filters) override;
 };
 
-// "Text files (*.txt)|*.txt|All files (*.*)|*.*" becomes Qt's {"Text files (*.txt)", "All files (*.*)"}.
+// "Text files (*.txt)|*.txt|All files (*.*)|*.*" becomes Qt's {"Text files (*.txt)", "All files (*)"}:
+// one filter per description and pattern pair, in their order, with Qt's pattern notation.
 QStringList qtFilters(const QString& pipeFilter);
 
 } // namespace tarvosk

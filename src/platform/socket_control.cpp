@@ -6,7 +6,10 @@ namespace tarvosk {
 
 SocketControl::SocketControl(QObject* parent) : QObject(parent)
 {
-    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // Each line is one small write that must leave at once; the option needs a live socket, so set it
+    // when the connection is made.
+    connect(&socket_, &QTcpSocket::connected, this,
+            [this] { socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     connect(&socket_, &QTcpSocket::readyRead, this, [this] { dropped_ += socket_.readAll().size(); });
     connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (error == QAbstractSocket::RemoteHostClosedError) {
@@ -28,7 +31,16 @@ void SocketControl::Connect(const QString& host, const QString& port)
     failed_ = false;
     peerClosed_ = false;
     socket_.connectToHost(host.trimmed(), static_cast<quint16>(number));
-    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+}
+
+void SocketControl::Bind(const QString& localIp, quint16 localPort)
+{
+    socket_.abort();
+    failed_ = false;
+    peerClosed_ = false;
+    if (!socket_.bind(QHostAddress(localIp), localPort)) {
+        throw RunError(errSocketState, "The socket could not be bound: " + socket_.errorString().toStdString());
+    }
 }
 
 int SocketControl::State() const
@@ -50,8 +62,7 @@ int SocketControl::State() const
 void SocketControl::SendData(const std::string& bytes)
 {
     if (socket_.state() != QAbstractSocket::ConnectedState) {
-        throw RunError(errSocketState,
-                       "Wrong protocol or connection state for the requested transaction or request");
+        throw RunError(errSocketState, "Wrong protocol or connection state for the requested transaction or request");
     }
     const qint64 written = socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
     if (written != static_cast<qint64>(bytes.size())) {

@@ -27,6 +27,8 @@ public:
 
     // Starts connecting and returns at once. A port text that is not a port number raises RunError 380.
     void Connect(const QString& host, const QString& port);
+    // Binds to a local address without connecting (state 1, open).
+    void Bind(const QString& localIp, quint16 localPort = 0);
     int State() const;
     // Hands the bytes over in one call; raises RunError 40006 when the socket is not connected.
     void SendData(const std::string& bytes);
