@@ -115,6 +115,9 @@ public:
     void cmdSERIALOPEN_Click();
     void MSComm1_OnComm();
     void Command1_Click();
+    // The frame end on what strSequence holds, as the receive handler runs it (history line, frame
+    // handling, emptying) and under its trap: lets tests feed frames without a serial line.
+    void handleSequence();
 
     // ---- Server output (src/output) ----
     void cmdOPEN_Click();
@@ -144,6 +147,8 @@ private:
     void setOuterHeightTwips(int twips);
     // Frame handling of one complete frame in strSequence, as statements of the caller's trap.
     void handleFrame(Trap& trap);
+    // A frame end: its history line, handleFrame, the emptying of strSequence.
+    void frameEnd(Trap& trap);
     // Template load as statements of the connect handler's trap; false when the connect must stop.
     bool loadTemplate(Trap& trap);
     void setButtonColour(QPushButton* button, const QColor& colour);

@@ -13,7 +13,7 @@ namespace tarvosk {
 
 class SerialControl : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr int comEvReceive = 2;
     static constexpr int comEventDeviceGone = 1010; // our own: the device vanished while open
 
@@ -43,10 +43,10 @@ public:
     // After a trap box has held the handler back: raise the receive event again if bytes wait.
     void redeliver();
 
-signals:
+  signals:
     void OnComm();
 
-private:
+  private:
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
 
@@ -55,6 +55,7 @@ private:
     std::string settings_ = "9600,N,8,1";
     int16_t commPort_ = 1;
     int commEvent_ = 0;
+    bool deviceGone_ = false; // a close is queued for a device that went away
 };
 
 } // namespace tarvosk
