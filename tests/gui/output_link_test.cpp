@@ -237,3 +237,18 @@ TEST_F(OutputTest, TheButtonColoursShowInTheRenderedWindow)
     const QColor face = sample("face");
     EXPECT_TRUE(near(face, frmMAIN::buttonFace())) << face.name().toStdString();
 }
+
+TEST_F(OutputTest, APortThatIsNoNumberIsAnErrorOfTheConnectHandler)
+{
+    frmMAIN& w = *window;
+    choose(writeFile("clock.txt", "x\r\n"));
+    clickConnect("52x0");
+    ASSERT_EQ(prompter.trapTexts.size(), 1u);
+    EXPECT_TRUE(prompter.trapTexts[0].startsWith("Error 380\r\n")) << prompter.trapTexts[0].toStdString();
+    EXPECT_TRUE(prompter.trapTexts[0].contains("Location: Tarvosk.frmMAIN.cmdGASPARCONNECT_Click"));
+    // Ignore goes on: the link is requested but never made, and the indicator says so.
+    expectRequested(w);
+    EXPECT_EQ(w.wsGASPAR->State(), 0);
+    w.tmrWS_Timer();
+    EXPECT_EQ(colour(), kRed);
+}
