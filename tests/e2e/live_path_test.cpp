@@ -123,6 +123,11 @@ struct Mode {
     bool usePattern, history;
 };
 
+void PrintTo(const Mode& mode, std::ostream* os)
+{
+    *os << mode.name;
+}
+
 class LivePathModes : public LivePath, public ::testing::WithParamInterface<Mode> {};
 
 } // namespace
