@@ -199,7 +199,9 @@ Pattern::Pattern(std::string_view pattern)
             ++i;
         }
         elements_.push_back(e);
+        ++fixed_;
     }
+    hasStar_ = fixed_ != elements_.size();
 }
 
 bool Pattern::matches(std::string_view text) const
@@ -207,8 +209,20 @@ bool Pattern::matches(std::string_view text) const
     if (!valid_) {
         throw RunError(errInvalidPattern, "Invalid pattern string");
     }
-    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
     const std::size_t n = text.size(), m = elements_.size();
+    // Without a star the lengths must agree, which settles most frames at once.
+    if (n < fixed_ || (!hasStar_ && n != fixed_)) {
+        return false;
+    }
+    if (!hasStar_) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!hasByte(elements_[i].bytes, static_cast<unsigned char>(text[i]))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
     std::size_t t = 0, p = 0, star = none, mark = 0;
     while (t < n) {
         if (p < m && !elements_[p].star && hasByte(elements_[p].bytes, static_cast<unsigned char>(text[t]))) {

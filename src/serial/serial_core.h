@@ -48,6 +48,8 @@ class Pattern {
         std::array<std::uint64_t, 4> bytes{}; // the byte values this element accepts
     };
     std::vector<Element> elements_;
+    std::size_t fixed_ = 0; // elements that take exactly one character
+    bool hasStar_ = false;
     bool valid_ = true;
 };
 
