@@ -137,6 +137,8 @@ TEST(LikeMatch, Elements)
         {"abc", "a*b*c", true},
         {"abc", "a*c*b", false},
         {"aXbYc", "a*b*c", true},
+        {"ab", "a*b*c", false},
+        {"", "?*", false},
         // # is one decimal digit
         {"-45", "-##", true},
         {"-4A", "-##", false},
@@ -168,6 +170,7 @@ TEST(LikeMatch, Elements)
         // ] and ! outside a list are themselves
         {"]", "]", true},
         {"!", "!", true},
+        {"!", "[a!]", true},
         {"a!]", "a!]", true},
         // the whole text must match
         {"-C1-03", "-C1", false},
