@@ -9,6 +9,9 @@ namespace tarvosk::output {
 // Replaces every "{@TIMER}", then every "{@TIMER24}", then every "'" with backslash + double quote,
 // then appends CR LF. Each step is one left-to-right pass that does not rescan what it inserted.
 std::string expandTemplate(std::string_view templ, std::string_view clock, std::string_view clock24);
+// The same expansion done literally as the three passes; expandTemplate takes a one-pass route when the
+// result is provably the same, and this is what it is checked against.
+std::string expandStepByStep(std::string_view templ, std::string_view clock, std::string_view clock24);
 
 // Every occurrence of from replaced with to, left to right, without rescanning inserted text.
 // An empty from matches nothing.

@@ -129,3 +129,22 @@ TEST(OutputLink, UpInStatesSevenAndOneOnly)
     }
     EXPECT_FALSE(isLinkUp(-1));
 }
+
+// The one-pass expansion must give exactly what the three literal passes give, also for templates built to
+// trip it: placeholders cut in half around another placeholder, stray braces, apostrophes everywhere.
+TEST(ExpandTemplate, OnePassAgreesWithTheThreePassesOnEveryMix)
+{
+    const std::vector<std::string> pieces = {"{@TIMER}", "{@TIMER24}", "{@TIMER", "24}", "'", "x", "{", "}", "2", "@"};
+    const std::vector<std::string> clocks = {"", "09:59", "45.7", "2", "24", "4}", "{@TIMER24}", "'", "R2", "{@TIMER}"};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 20000; ++round) {
+        std::string templ;
+        for (int n = next() % 7; n > 0; --n) templ += pieces[next() % pieces.size()];
+        const std::string& clock = clocks[next() % clocks.size()];
+        const std::string& clock24 = clocks[next() % clocks.size()];
+        ASSERT_EQ(tarvosk::output::expandTemplate(templ, clock, clock24),
+                  tarvosk::output::expandStepByStep(templ, clock, clock24))
+            << "template [" << templ << "] clock [" << clock << "] clock24 [" << clock24 << "]";
+    }
+}
