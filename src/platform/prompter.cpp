@@ -1,18 +1,44 @@
 #include "platform/prompter.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QRegularExpression>
 
 namespace tarvosk {
 
+namespace {
+
+// The trap box is answered with one of its three buttons only. Qt would map Escape and the close box to
+// Abort (its reject button), and a stray key must not end the program in the middle of a game.
+class TrapBox : public QMessageBox {
+public:
+    TrapBox(const QString& title, const QString& text)
+        : QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
+                      QApplication::activeWindow(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    {
+        setDefaultButton(QMessageBox::Abort);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+} // namespace
+
 TrapAnswer QtPrompter::askTrap(const QString& title, const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
-                    QApplication::activeWindow());
-    box.setDefaultButton(QMessageBox::Abort);
-    box.setEscapeButton(QMessageBox::Ignore);
+    TrapBox box(title, text);
     switch (box.exec()) {
     case QMessageBox::Retry: return TrapAnswer::Retry;
     case QMessageBox::Ignore: return TrapAnswer::Ignore;
