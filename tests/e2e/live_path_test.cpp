@@ -2,8 +2,6 @@
 // port open on it, the link up to a server on 127.0.0.1 with the example FT file. The server must get
 // exactly the lines the clock changes call for, in order, and the labels must end on the last texts.
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -12,6 +10,7 @@
 #include <unistd.h>
 
 #include "emulators/frame_builder.h"
+#include "support/loopback_server.h"
 #include "support/pty.h"
 #include "support/window_fixture.h"
 
@@ -24,45 +23,15 @@ namespace {
 const QString kExample = QStringLiteral(TARVOSK_SOURCE_DIR "/examples/clock-command.txt");
 
 // The line the server should see for two clock texts, worked out from the file by hand: placeholders
-// filled, apostrophes written as \" (CR LF is stripped by the server below).
+// filled, apostrophes written as \", ended by CR LF.
 QByteArray expectedLine(const QByteArray& templ, const std::string& clock, const std::string& clock24)
 {
     QByteArray line = templ;
     line.replace("{@TIMER}", QByteArray::fromStdString(clock));
     line.replace("{@TIMER24}", QByteArray::fromStdString(clock24));
     line.replace("'", "\\\"");
-    return line;
+    return line + "\r\n";
 }
-
-// A graphics server stand-in: collects CR LF lines and answers each as the server does.
-class Server {
-  public:
-    Server()
-    {
-        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            peer_ = server_.nextPendingConnection();
-            QObject::connect(peer_, &QTcpSocket::readyRead, [this] {
-                pending_ += peer_->readAll();
-                qsizetype end;
-                while ((end = pending_.indexOf("\r\n")) >= 0) {
-                    lines << pending_.left(end);
-                    pending_.remove(0, end + 2);
-                    peer_->write("202 CG OK\r\n");
-                }
-            });
-        });
-    }
-    quint16 port() const { return server_.serverPort(); }
-    bool connected() const { return peer_ != nullptr; }
-
-    QList<QByteArray> lines;
-
-  private:
-    QTcpServer server_;
-    QTcpSocket* peer_ = nullptr;
-    QByteArray pending_;
-};
 
 class LivePath : public WindowTest {
   protected:
@@ -73,15 +42,18 @@ class LivePath : public WindowTest {
         templ = file.readAll();
         templ = templ.left(templ.indexOf('\r'));
 
+        ASSERT_TRUE(server.listening());
+        server.answerEachLine("202 CG OK\r\n"); // as the graphics server answers every command
         ports.map(1, pty.slavePath());
         recreate();
         ::fcntl(pty.masterFd(), F_SETFL, ::fcntl(pty.masterFd(), F_GETFL) | O_NONBLOCK);
         window->txtIP->setText("127.0.0.1");
-        window->txtCASPARPORT->setText(QString::number(server.port()));
+        window->txtCASPARPORT->setText(server.port());
         prompter.files.push_back(kExample);
         QTest::mouseClick(window->cmdOPEN, Qt::LeftButton);
         QTest::mouseClick(window->cmdGASPARCONNECT, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return window->linkUp() && server.connected(); }));
+        ASSERT_TRUE(server.accept());
+        ASSERT_TRUE(waitUntil([&] { return window->linkUp(); }));
         QTest::mouseClick(window->cmdSERIALOPEN, Qt::LeftButton);
         ASSERT_EQ(window->cmdSERIALOPEN->text(), "Stop");
         ASSERT_TRUE(window->MSComm1->portOpen());
@@ -114,7 +86,7 @@ class LivePath : public WindowTest {
     }
 
     Pty pty;
-    Server server;
+    LoopbackServer server;
     QByteArray templ;
 };
 
@@ -164,11 +136,12 @@ TEST_P(LivePathModes, ServerGetsExactlyTheChangedTextsInOrder)
     ASSERT_GT(offFrames, 0) << "the game should switch the shot clock off";
 
     play(em::concat(bytes));
-    const bool all = waitUntil([&] { return server.lines.size() >= expected.size(); }, 30000);
-    EXPECT_TRUE(all) << server.lines.size() << " of " << expected.size() << " lines";
-    ASSERT_EQ(server.lines.size(), expected.size());
+    const bool all = server.waitForLines(expected.size(), 30000);
+    const QList<QByteArray> lines = server.lines();
+    EXPECT_TRUE(all) << lines.size() << " of " << expected.size() << " lines";
+    ASSERT_EQ(lines.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(server.lines[i], expected[i]) << "line " << i;
+        ASSERT_EQ(lines[i], expected[i]) << "line " << i;
     }
     EXPECT_EQ(window->lblTIME->text().toStdString(), "99:00");
     EXPECT_EQ(window->lblTIME24->text().toStdString(), frames.back().clock24);
@@ -202,8 +175,8 @@ TEST_F(LivePath, ResendRepeatsTheLineOnEveryEleventhUnchangedFrame)
 
     const QByteArray first = expectedLine(templ, "05:00", ""), both = expectedLine(templ, "05:00", "24");
     const QList<QByteArray> expected = {first, both, both, both, expectedLine(templ, "99:00", "24")};
-    EXPECT_TRUE(waitUntil([&] { return server.lines.size() >= expected.size(); }));
-    EXPECT_EQ(server.lines, expected);
+    EXPECT_TRUE(server.waitForLines(expected.size()));
+    EXPECT_EQ(server.lines(), expected);
     EXPECT_EQ(window->lblTIME->text(), "99:00");
     EXPECT_EQ(window->lblTIME24->text(), "24");
 }

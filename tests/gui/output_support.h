@@ -1,74 +1,14 @@
 #pragma once
-// The graphics server's side of the link for the output tests: a listener on 127.0.0.1, port 0, that
-// accepts the window's connections and keeps what arrives; plus an FT file fixture in a temporary folder.
+// The output tests' fixture: the window, a loopback graphics server and FT files in a temporary folder.
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <memory>
-#include <vector>
 
+#include "support/loopback_server.h"
 #include "support/window_fixture.h"
 
 namespace tarvosk::test {
-
-class AmcpServer {
-  public:
-    AmcpServer() { server_.listen(QHostAddress::LocalHost, 0); }
-
-    bool listening() const { return server_.isListening(); }
-    QString port() const { return QString::number(server_.serverPort()); }
-
-    // Waits for the next connection from the window and takes it.
-    bool accept(int timeoutMs = 5000)
-    {
-        if (!waitUntil([&] { return server_.hasPendingConnections(); }, timeoutMs)) {
-            return false;
-        }
-        clients_.emplace_back(server_.nextPendingConnection());
-        return clients_.back() != nullptr;
-    }
-    bool hasPendingConnection()
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return server_.hasPendingConnections();
-    }
-    // The server ends the current connection.
-    void closeClient()
-    {
-        pump();
-        if (!clients_.empty()) {
-            clients_.back()->disconnectFromHost();
-        }
-    }
-    // Everything received on every connection so far.
-    QByteArray received()
-    {
-        pump();
-        return received_;
-    }
-    // Waits until exactly this much has arrived, then a little longer to see that nothing more follows.
-    bool receivedBecomes(const QByteArray& expected)
-    {
-        const bool arrived = waitUntil([&] { return received().size() >= expected.size(); }, 3000);
-        spin(30);
-        return arrived && received() == expected;
-    }
-
-  private:
-    void pump()
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        for (auto& c : clients_) {
-            received_ += c->readAll();
-        }
-    }
-
-    QTcpServer server_;
-    std::vector<std::unique_ptr<QTcpSocket>> clients_;
-    QByteArray received_;
-};
 
 // A loopback port on which nothing listens: taken from the system, then given back.
 inline QString deadPort()
@@ -122,7 +62,7 @@ class OutputTest : public WindowTest {
     QColor colour() const { return window->cmdGASPARCONNECT->palette().color(QPalette::Button); }
 
     QTemporaryDir dir;
-    AmcpServer server;
+    LoopbackServer server;
 };
 
 } // namespace tarvosk::test

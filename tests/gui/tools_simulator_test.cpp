@@ -2,8 +2,8 @@
 // server fed through the dispatch, and one short real-time run through the timers.
 #include <QTest>
 
+#include "support/loopback_server.h"
 #include "support/window_fixture.h"
-#include "tools_peer.h"
 
 using namespace tarvosk;
 using namespace tarvosk::test;
@@ -145,7 +145,7 @@ TEST_F(WindowTest, StopBlanksTheLabelsKeepsTheStateAndRestartBeginsAgain) {
 
 TEST_F(WindowTest, TicksReachTheServerThroughTheDispatch) {
     frmMAIN &w = *window;
-    LinePeer peer;
+    LoopbackServer peer;
     ASSERT_TRUE(peer.listening());
     ASSERT_TRUE(peer.connect(w));
     w.strFTCommand = "{@TIMER}|{@TIMER24}";

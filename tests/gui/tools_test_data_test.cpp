@@ -2,8 +2,8 @@
 // countdown, nothing while the link is down, and the clock display and dispatch state left alone.
 #include <QTime>
 
+#include "support/loopback_server.h"
 #include "support/window_fixture.h"
-#include "tools_peer.h"
 
 using namespace tarvosk;
 using namespace tarvosk::test;
@@ -23,7 +23,7 @@ class TestDataTest : public WindowTest {
                "\\\"/>\"\r\n";
     }
 
-    LinePeer peer;
+    LoopbackServer peer;
     QTime now{14, 7, 45};
 };
 
