@@ -12,12 +12,17 @@ namespace tarvosk {
 
 namespace {
 
-constexpr int px(int twips) { return twips / frmMAIN::kTwipsPerPixel; }
+constexpr int px(int twips)
+{
+    return twips / frmMAIN::kTwipsPerPixel;
+}
 
-void place(QWidget* w, int left, int top, int width, int height) { w->setGeometry(px(left), px(top), px(width), px(height)); }
+void place(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(px(left), px(top), px(width), px(height));
+}
 
-template <class W>
-W* make(QWidget* parent, const char* name, int left, int top, int width, int height)
+template <class W> W* make(QWidget* parent, const char* name, int left, int top, int width, int height)
 {
     auto* w = new W(parent);
     w->setObjectName(QString::fromLatin1(name));
@@ -47,8 +52,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, i
     return b;
 }
 
-QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, bool checked, const QString& tip,
-                    int l, int t, int w, int h)
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, bool checked, const QString& tip, int l,
+                    int t, int w, int h)
 {
     auto* c = make<QCheckBox>(parent, name, l, t, w, h);
     c->setText(caption);
@@ -99,8 +104,10 @@ void SymbolButton::paintEvent(QPaintEvent* event)
     QStyleOptionButton option;
     initStyleOption(&option);
     if (glyphs_ == Glyphs::Webdings) {
-        if (option.text == "6") option.text = QString(QChar(0x25BC)); // downward triangle
-        else if (option.text == "5") option.text = QString(QChar(0x25B2)); // upward triangle
+        if (option.text == "6")
+            option.text = QString(QChar(0x25BC)); // downward triangle
+        else if (option.text == "5")
+            option.text = QString(QChar(0x25B2)); // upward triangle
     } else if (option.text == "1") {
         option.text.clear();
         option.icon = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -109,8 +116,14 @@ void SymbolButton::paintEvent(QPaintEvent* event)
     painter.drawControl(QStyle::CE_PushButton, option);
 }
 
-QString tagOf(const QObject* control) { return control->property("Tag").toString(); }
-void setTag(QObject* control, const QString& tag) { control->setProperty("Tag", tag); }
+QString tagOf(const QObject* control)
+{
+    return control->property("Tag").toString();
+}
+void setTag(QObject* control, const QString& tag)
+{
+    control->setProperty("Tag", tag);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 
@@ -149,10 +162,10 @@ void frmMAIN::createControls()
 
     Frame1 = make<QGroupBox>(this, "Frame1", 0, 0, 5505, 975);
     Frame1->setTitle("Port Settings");
-    Label1[0] = label(Frame1, "Label1(0)",
-                      QString(" Port") + QString(11, ' ') + "Speed" + QString(20, ' ') + "Parity" + QString(17, ' ') +
-                          "Data",
-                      150, 300, 3975, 225);
+    Label1[0] =
+        label(Frame1, "Label1(0)",
+              QString(" Port") + QString(11, ' ') + "Speed" + QString(20, ' ') + "Parity" + QString(17, ' ') + "Data",
+              150, 300, 3975, 225);
     cmbSERIALPORT = make<QComboBox>(Frame1, "cmbSERIALPORT", 150, 570, 705, 315);
     cmbSERIALSPEED = make<QComboBox>(Frame1, "cmbSERIALSPEED", 900, 570, 1335, 315);
     cmbSERIALPARITY = make<QComboBox>(Frame1, "cmbSERIALPARITY", 2280, 570, 1095, 315);
@@ -184,8 +197,8 @@ void frmMAIN::createControls()
     List1->setUniformItemSizes(true);
 
     Label2 = label(this, "Label2", "Clock", 90, 4620, 615, 255);
-    txtPATTERN_CLOCK = textBox(this, "txtPATTERN_CLOCK", "-??-??-??-C1-03-??-??-??-??-??-??-??-0D", 780,
-                               4560, 4575, 315);
+    txtPATTERN_CLOCK =
+        textBox(this, "txtPATTERN_CLOCK", "-??-??-??-C1-03-??-??-??-??-??-??-??-0D", 780, 4560, 4575, 315);
     Label3 = label(this, "Label3", "24/14", 90, 5070, 615, 255);
     txtPATTERN_24 = textBox(this, "txtPATTERN_24", "-??-??-??-C1-45-??-??-??-??-??-0D", 780, 5010, 4575, 315);
     Label4 = label(this, "Label4", "24 OFF", 90, 5520, 615, 255);
@@ -218,17 +231,19 @@ void frmMAIN::createControls()
     tmrTEST24 = timer(this, "tmrTEST24", 100);
     tmrWS = timer(this, "tmrWS", 2000);
 
-    QWidget* order[] = {List1,           Command4,         Command1,        cmbSERIALDATA, cmbSERIALPARITY,
-                        cmbSERIALSPEED,  cmbSERIALPORT,    cmdGASPARCONNECT, txtCASPARPORT, txtIP,
-                        cmdSENDMANUALY,  cmdSERIALOPEN,    txtPATTERN_CLOCK, txtPATTERN_24, txtPATTERN_24OFF,
-                        txtPATTERN_24ON, cmdPATTER,        cmdOPEN,          chkSHOW,       chkPAT,
+    QWidget* order[] = {List1,           Command4,      Command1,         cmbSERIALDATA, cmbSERIALPARITY,
+                        cmbSERIALSPEED,  cmbSERIALPORT, cmdGASPARCONNECT, txtCASPARPORT, txtIP,
+                        cmdSENDMANUALY,  cmdSERIALOPEN, txtPATTERN_CLOCK, txtPATTERN_24, txtPATTERN_24OFF,
+                        txtPATTERN_24ON, cmdPATTER,     cmdOPEN,          chkSHOW,       chkPAT,
                         chkRESEND,       cmdTEST};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
     // Labels and group boxes take no focus; everything else in the chain does.
     for (QWidget* w : order) {
-        w->setFocusPolicy(w == List1 ? Qt::StrongFocus : w->focusPolicy() == Qt::NoFocus ? Qt::TabFocus : w->focusPolicy());
+        w->setFocusPolicy(w == List1                        ? Qt::StrongFocus
+                          : w->focusPolicy() == Qt::NoFocus ? Qt::TabFocus
+                                                            : w->focusPolicy());
     }
 }
 
@@ -297,7 +312,10 @@ void frmMAIN::setButtonColour(QPushButton* b, const QColor& colour)
     b->setPalette(p);
 }
 
-QColor frmMAIN::buttonFace() { return QApplication::style()->standardPalette().color(QPalette::Button); }
+QColor frmMAIN::buttonFace()
+{
+    return QApplication::style()->standardPalette().color(QPalette::Button);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Handlers of the window itself.

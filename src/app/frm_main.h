@@ -29,15 +29,15 @@ class Trap;
 // symbol itself, while text() keeps the character, which is the state the handlers read.
 class SymbolButton : public QPushButton {
     Q_OBJECT
-public:
+  public:
     enum class Glyphs { Webdings, Wingdings };
     SymbolButton(Glyphs glyphs, double pointSize, QWidget* parent);
     bool symbolFontPresent() const { return fontPresent_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     Glyphs glyphs_;
     bool fontPresent_;
 };
@@ -50,7 +50,7 @@ class frmMAIN : public QWidget {
     Q_OBJECT
     friend class Trap;
 
-public:
+  public:
     static constexpr int kTwipsPerPixel = 15;
     static constexpr int kFrameTwips = 405; // title bar and border inside the outer heights
     static constexpr int kCollapsedTwips = 3225;
@@ -141,7 +141,7 @@ public:
     // Runs a handler the way the event loop does, honouring an open trap box. Tests use it too.
     void fire(void (frmMAIN::*handler)());
 
-private:
+  private:
     void createControls();
     void wireEvents();
     void setOuterHeightTwips(int twips);

@@ -22,19 +22,17 @@ int statementNumber(const std::source_location& where);
 std::string trapMessage(int number, std::string_view description, std::string_view procedure, int line);
 
 class Trap {
-public:
+  public:
     Trap(frmMAIN& form, const char* procedure) : form_(form), procedure_(procedure) {}
 
     // One statement. Returns false when it failed and the operator chose Ignore.
-    template <class F>
-    bool operator()(F&& statement, std::source_location where = std::source_location::current())
+    template <class F> bool operator()(F&& statement, std::source_location where = std::source_location::current())
     {
         return run(&call<std::remove_reference_t<F>>, &statement, where);
     }
 
     // The test of a conditional: its value, or true when it failed and was ignored (the block is entered).
-    template <class F>
-    bool test(F&& condition, std::source_location where = std::source_location::current())
+    template <class F> bool test(F&& condition, std::source_location where = std::source_location::current())
     {
         bool value = false;
         auto statement = [&] { value = condition(); };
@@ -46,12 +44,8 @@ public:
 
     const char* procedure() const { return procedure_; }
 
-private:
-    template <class F>
-    static void call(void* fn)
-    {
-        (*static_cast<F*>(fn))();
-    }
+  private:
+    template <class F> static void call(void* fn) { (*static_cast<F*>(fn))(); }
     bool run(void (*invoke)(void*), void* fn, const std::source_location& where);
 
     frmMAIN& form_;

@@ -9,11 +9,11 @@
 namespace tarvosk {
 
 class PortMap {
-public:
+  public:
     void map(int port, std::string device) { devices_[port] = std::move(device); }
     std::string device(int port) const;
 
-private:
+  private:
     std::map<int, std::string> devices_;
 };
 

@@ -14,7 +14,7 @@ namespace {
 // The trap box is answered with one of its three buttons only. Qt would map Escape and the close box to
 // Abort (its reject button), and a stray key must not end the program in the middle of a game.
 class TrapBox : public QMessageBox {
-public:
+  public:
     TrapBox(const QString& title, const QString& text)
         : QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
                       QApplication::activeWindow(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -22,7 +22,7 @@ public:
         setDefaultButton(QMessageBox::Abort);
     }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Escape) {

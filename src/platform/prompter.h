@@ -10,7 +10,7 @@ namespace tarvosk {
 enum class TrapAnswer { Abort, Retry, Ignore };
 
 class Prompter {
-public:
+  public:
     virtual ~Prompter() = default;
     // Abort / Retry / Ignore, no icon, Abort the default button.
     virtual TrapAnswer askTrap(const QString& title, const QString& text) = 0;
@@ -21,7 +21,7 @@ public:
 };
 
 class QtPrompter : public Prompter {
-public:
+  public:
     TrapAnswer askTrap(const QString& title, const QString& text) override;
     void tell(const QString& title, const QString& text) override;
     std::optional<QString> chooseFile(const QStringList& filters) override;

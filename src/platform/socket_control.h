@@ -9,7 +9,7 @@ namespace tarvosk {
 
 class SocketControl : public QObject {
     Q_OBJECT
-public:
+  public:
     enum State {
         sckClosed = 0,
         sckOpen = 1,
@@ -36,7 +36,7 @@ public:
 
     qint64 bytesDropped() const { return dropped_; }
 
-private:
+  private:
     QTcpSocket socket_;
     bool failed_ = false;     // the last connection was refused, failed or broke
     bool peerClosed_ = false; // the server closed the connection

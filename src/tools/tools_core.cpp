@@ -6,7 +6,8 @@
 
 namespace tarvosk::tools {
 
-std::string twoDigits(int n) {
+std::string twoDigits(int n)
+{
     const bool negative = n < 0;
     const long magnitude = negative ? -static_cast<long>(n) : n;
     std::string digits = std::to_string(magnitude);
@@ -16,22 +17,26 @@ std::string twoDigits(int n) {
     return negative ? "-" + digits : digits;
 }
 
-std::string minuteSecondText(int minute, int second) {
+std::string minuteSecondText(int minute, int second)
+{
     return twoDigits(minute) + ":" + twoDigits(second);
 }
 
-std::string secondTenthText(int sec, int tenth) {
+std::string secondTenthText(int sec, int tenth)
+{
     return std::to_string(sec) + "." + std::to_string(tenth);
 }
 
-std::string shotClockText(int16_t sec, int16_t tenth) {
+std::string shotClockText(int16_t sec, int16_t tenth)
+{
     if (sec < 5) {
         return secondTenthText(sec, tenth);
     }
     return twoDigits(sec);
 }
 
-std::string stepGameClock(int16_t &min, int16_t &sec) {
+std::string stepGameClock(int16_t& min, int16_t& sec)
+{
     sec = static_cast<int16_t>(sec - 1);
     if (sec == 0) {
         min = static_cast<int16_t>(min - 1);
@@ -44,7 +49,8 @@ std::string stepGameClock(int16_t &min, int16_t &sec) {
     return minuteSecondText(min, sec);
 }
 
-std::string stepShotClock(int16_t &sec, int16_t &tenth) {
+std::string stepShotClock(int16_t& sec, int16_t& tenth)
+{
     tenth = static_cast<int16_t>(tenth - 1);
     if (tenth == 0) {
         sec = static_cast<int16_t>(sec - 1);
@@ -58,12 +64,13 @@ std::string stepShotClock(int16_t &sec, int16_t &tenth) {
     return text;
 }
 
-std::string nextTest24(std::string_view current) {
+std::string nextTest24(std::string_view current)
+{
     if (current.empty()) {
         return "24";
     }
     int16_t value = 0;
-    const char *end = current.data() + current.size();
+    const char* end = current.data() + current.size();
     const auto [ptr, ec] = std::from_chars(current.data(), end, value);
     if (ec != std::errc{} || ptr != end) {
         throw RunError(errTypeMismatch, "Type mismatch: '" + std::string(current) + "'");

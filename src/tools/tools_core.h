@@ -24,11 +24,11 @@ std::string shotClockText(int16_t sec, int16_t tenth);
 
 // One game-clock tick on the simulator's counters; returns the new game-clock text.
 // Never yields seconds 00 or minutes 00: 01:01 is followed by 10:01, then 09:59.
-std::string stepGameClock(int16_t &min, int16_t &sec);
+std::string stepGameClock(int16_t& min, int16_t& sec);
 
 // One shot-clock tick on the simulator's counters; returns the new shot-clock text.
 // The counters go back to 24 and 9 in the tick that shows 0.9, after its text was made.
-std::string stepShotClock(int16_t &sec, int16_t &tenth);
+std::string stepShotClock(int16_t& sec, int16_t& tenth);
 
 // The next Test Data shot-clock value: "" gives "24", otherwise one less as two digits, below 0 "24".
 // A value that is not a whole number raises RunError 13 (type mismatch).

@@ -14,25 +14,27 @@ namespace {
 constexpr int errBadFileNumber = 52; // a write to a log file that never opened
 constexpr int errDeviceIO = 57;      // the system took less than the whole line
 
-std::string text(const QString &s) {
+std::string text(const QString& s)
+{
     return s.toStdString(); // the box reads its text back as UTF-8
 }
 
 // Unbuffered, so a write that fails shows at its own line and not later at the close.
-void openForAppend(QFile &file) {
+void openForAppend(QFile& file)
+{
     if (file.isOpen()) {
         return;
     }
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        throw RunError(errPathAccess, "Path/File access error: " + text(file.fileName()) + " (" +
-                                          text(file.errorString()) + ")");
+        throw RunError(errPathAccess,
+                       "Path/File access error: " + text(file.fileName()) + " (" + text(file.errorString()) + ")");
     }
 }
 
-void writeLine(QFile &file, QByteArray line) {
+void writeLine(QFile& file, QByteArray line)
+{
     if (!file.isOpen()) {
-        throw RunError(errBadFileNumber,
-                       "Bad file name or number: " + text(file.fileName()) + " is not open");
+        throw RunError(errBadFileNumber, "Bad file name or number: " + text(file.fileName()) + " is not open");
     }
     line += "\r\n";
     if (file.write(line) != line.size()) {
@@ -43,7 +45,8 @@ void writeLine(QFile &file, QByteArray line) {
 
 } // namespace
 
-void frmMAIN::Command4_Click() {
+void frmMAIN::Command4_Click()
+{
     Trap trap(*this, "Command4_Click");
     QFile file(logPath_);
     trap([&] { openForAppend(file); });
@@ -53,9 +56,8 @@ void frmMAIN::Command4_Click() {
     for (int i = 0; i <= last; ++i) {
         // The rows hold the bytes HistoryAdd was given, one per character.
         trap([&] {
-            const QListWidgetItem *row = List1->item(i);
-            if (row == nullptr)
-                throw RunError(errSubscript, "Subscript out of range: row " + std::to_string(i));
+            const QListWidgetItem* row = List1->item(i);
+            if (row == nullptr) throw RunError(errSubscript, "Subscript out of range: row " + std::to_string(i));
             writeLine(file, row->text().toLatin1());
         });
     }
@@ -63,7 +65,8 @@ void frmMAIN::Command4_Click() {
     trap([&] { List1->clear(); });
 }
 
-void frmMAIN::cmdTEST_Click() {
+void frmMAIN::cmdTEST_Click()
+{
     Trap trap(*this, "cmdTEST_Click");
     if (trap.test([&] { return tagOf(cmdTEST).isEmpty(); })) {
         trap([&] { cmdSERIALOPEN->setEnabled(false); });
@@ -86,7 +89,8 @@ void frmMAIN::cmdTEST_Click() {
     }
 }
 
-void frmMAIN::tmrTEST_Timer() {
+void frmMAIN::tmrTEST_Timer()
+{
     Trap trap(*this, "tmrTEST_Timer");
     trap([&] { iTestSec = static_cast<int16_t>(iTestSec - 1); });
     if (trap.test([&] { return iTestSec == 0; })) {
@@ -101,7 +105,8 @@ void frmMAIN::tmrTEST_Timer() {
     trap([&] { CASPAR_UPDATE(); });
 }
 
-void frmMAIN::tmrTEST24_Timer() {
+void frmMAIN::tmrTEST24_Timer()
+{
     Trap trap(*this, "tmrTEST24_Timer");
     trap([&] { iTest24Tenth = static_cast<int16_t>(iTest24Tenth - 1); });
     if (trap.test([&] { return iTest24Tenth == 0; })) {
@@ -119,7 +124,8 @@ void frmMAIN::tmrTEST24_Timer() {
     trap([&] { CASPAR_UPDATE(); });
 }
 
-void frmMAIN::cmdSENDMANUALY_Click() {
+void frmMAIN::cmdSENDMANUALY_Click()
+{
     Trap trap(*this, "cmdSENDMANUALY_Click");
     if (trap.test([&] { return !linkUp(); })) {
         return;
@@ -139,7 +145,8 @@ void frmMAIN::cmdSENDMANUALY_Click() {
     trap([&] { wsGASPAR->SendData(line); });
 }
 
-QString frmMAIN::logFilePath() {
+QString frmMAIN::logFilePath()
+{
 #ifdef _WIN32
     return QStringLiteral("c:\\commlog.txt");
 #else

@@ -1,7 +1,7 @@
 // The real trap box: title, no icon, Abort as default, and no way out but its three buttons.
-#include <QPushButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>

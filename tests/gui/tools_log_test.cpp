@@ -13,21 +13,24 @@ namespace {
 
 const QByteArray kSep = QByteArray(49, '-') + "\r\n";
 
-QByteArray readAll(const QString &path) {
+QByteArray readAll(const QString& path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class LogTest : public WindowTest {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WindowTest::SetUp();
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath("commlog.txt");
         window->setLogPath(path);
     }
-    void addLines(std::initializer_list<const char *> lines) {
-        for (const char *l : lines) {
+    void addLines(std::initializer_list<const char*> lines)
+    {
+        for (const char* l : lines) {
             window->HistoryAdd(l);
         }
     }
@@ -38,19 +41,22 @@ class LogTest : public WindowTest {
 
 } // namespace
 
-TEST_F(LogTest, TooltipNamesTheDefaultPath) {
+TEST_F(LogTest, TooltipNamesTheDefaultPath)
+{
     EXPECT_EQ(frmMAIN::logFilePath(), QDir::home().filePath("commlog.txt"));
     EXPECT_EQ(window->Command4->toolTip(), "Write history list in logfile (" + frmMAIN::logFilePath() + ")");
 }
 
-TEST_F(LogTest, EmptyListAppendsTheSeparatorAlone) {
+TEST_F(LogTest, EmptyListAppendsTheSeparatorAlone)
+{
     window->Command4->click();
     EXPECT_EQ(readAll(path), kSep);
     EXPECT_EQ(window->List1->count(), 0);
     EXPECT_TRUE(prompter.trapTexts.empty());
 }
 
-TEST_F(LogTest, BlocksRunNewestFirstWithCrLfAndTwoClicksAppendTwoBlocks) {
+TEST_F(LogTest, BlocksRunNewestFirstWithCrLfAndTwoClicksAppendTwoBlocks)
+{
     // A frame line, a decoded value, an empty line and a byte above 0x7F all reach the file as listed.
     addLines({"[-C1-03-0D]", "09:59", "", "deg \xB0"});
     window->Command4->click();
@@ -60,7 +66,8 @@ TEST_F(LogTest, BlocksRunNewestFirstWithCrLfAndTwoClicksAppendTwoBlocks) {
     EXPECT_TRUE(prompter.trapTexts.empty());
 }
 
-TEST_F(LogTest, NLinesGiveNPlusOneLinesAndAnExistingFileIsKept) {
+TEST_F(LogTest, NLinesGiveNPlusOneLinesAndAnExistingFileIsKept)
+{
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -80,7 +87,8 @@ TEST_F(LogTest, NLinesGiveNPlusOneLinesAndAnExistingFileIsKept) {
     EXPECT_EQ(block[n + 1], "");
 }
 
-TEST_F(LogTest, UnopenableFileIgnoredGivesOneBoxPerStepAndClearsTheList) {
+TEST_F(LogTest, UnopenableFileIgnoredGivesOneBoxPerStepAndClearsTheList)
+{
     const QString missing = dir.filePath("no-such-folder/commlog.txt");
     window->setLogPath(missing);
     addLines({"a", "b"});
@@ -91,7 +99,7 @@ TEST_F(LogTest, UnopenableFileIgnoredGivesOneBoxPerStepAndClearsTheList) {
     for (std::size_t i = 1; i < 4; ++i) {
         EXPECT_TRUE(prompter.trapTexts[i].startsWith("Error 52\r\n")) << prompter.trapTexts[i].toStdString();
     }
-    for (const QString &t : prompter.trapTexts) {
+    for (const QString& t : prompter.trapTexts) {
         EXPECT_TRUE(t.contains("\r\nLocation: Tarvosk.frmMAIN.Command4_Click\r\n"));
     }
     EXPECT_NE(prompter.trapTexts[0].section("\r\n", 3), prompter.trapTexts[1].section("\r\n", 3))
@@ -106,7 +114,8 @@ namespace {
 // Answers Retry once after making the folder, as an operator who fixed the cause would.
 struct FixingPrompter : ScriptedPrompter {
     QString folder;
-    TrapAnswer askTrap(const QString &title, const QString &text) override {
+    TrapAnswer askTrap(const QString& title, const QString& text) override
+    {
         ScriptedPrompter::askTrap(title, text);
         return QDir().mkpath(folder) ? TrapAnswer::Retry : TrapAnswer::Abort;
     }
@@ -114,7 +123,8 @@ struct FixingPrompter : ScriptedPrompter {
 
 } // namespace
 
-TEST_F(LogTest, RetryOpensTheFileAgain) {
+TEST_F(LogTest, RetryOpensTheFileAgain)
+{
     FixingPrompter fixing;
     fixing.folder = dir.filePath("later");
     frmMAIN w(fixing, ports);
@@ -128,7 +138,8 @@ TEST_F(LogTest, RetryOpensTheFileAgain) {
 
 using LogDeathTest = LogTest;
 
-TEST_F(LogDeathTest, AbortOnTheUnopenableFileEndsTheProgram) {
+TEST_F(LogDeathTest, AbortOnTheUnopenableFileEndsTheProgram)
+{
     window->setLogPath(dir.filePath("no-such-folder/commlog.txt"));
     window->HistoryAdd("a");
     EXPECT_EXIT(

@@ -10,12 +10,14 @@ using namespace tarvosk::test;
 
 namespace {
 
-std::string two(int n) {
+std::string two(int n)
+{
     return (n < 10 ? "0" : "") + std::to_string(n);
 }
 
 // The game clock from the start: 09:59 down to 01:01 (no seconds 00), then 10:01.
-std::vector<std::string> gameCycle() {
+std::vector<std::string> gameCycle()
+{
     std::vector<std::string> out;
     for (int m = 9; m >= 1; --m)
         for (int s = 59; s >= 1; --s)
@@ -25,7 +27,8 @@ std::vector<std::string> gameCycle() {
 }
 
 // One shot-clock cycle: leading "24"s, 23 .. 05 nine ticks each, 4.9 .. 1.1 (no x.0), then 0.9.
-std::vector<std::string> shotCycle(int leading24) {
+std::vector<std::string> shotCycle(int leading24)
+{
     std::vector<std::string> out(static_cast<std::size_t>(leading24), "24");
     for (int s = 23; s >= 5; --s)
         out.insert(out.end(), 9, two(s));
@@ -36,14 +39,16 @@ std::vector<std::string> shotCycle(int leading24) {
     return out;
 }
 
-std::string label(const QLabel *l) {
+std::string label(const QLabel* l)
+{
     return l->text().toStdString();
 }
 
 } // namespace
 
-TEST_F(WindowTest, StartArmsBothTimersAndTouchesNoTextOrLabel) {
-    frmMAIN &w = *window;
+TEST_F(WindowTest, StartArmsBothTimersAndTouchesNoTextOrLabel)
+{
+    frmMAIN& w = *window;
     w.strClock = "05:00";
     w.cmdTEST->click();
     EXPECT_EQ(tagOf(w.cmdTEST), "stop");
@@ -62,8 +67,9 @@ TEST_F(WindowTest, StartArmsBothTimersAndTouchesNoTextOrLabel) {
     EXPECT_TRUE(prompter.trapTexts.empty());
 }
 
-TEST_F(WindowTest, GameClockTicksFollowTheTableForTwoCycles) {
-    frmMAIN &w = *window;
+TEST_F(WindowTest, GameClockTicksFollowTheTableForTwoCycles)
+{
+    frmMAIN& w = *window;
     w.cmdTEST_Click();
     std::vector<std::string> texts, shown;
     for (int tick = 0; tick < 2 * 532 + 1; ++tick) {
@@ -81,8 +87,9 @@ TEST_F(WindowTest, GameClockTicksFollowTheTableForTwoCycles) {
     EXPECT_EQ(w.strClock24, "") << "a game-clock tick leaves the shot clock alone";
 }
 
-TEST_F(WindowTest, ShotClockTicksFollowTheTableFirstCycle217ThenCyclesOf216) {
-    frmMAIN &w = *window;
+TEST_F(WindowTest, ShotClockTicksFollowTheTableFirstCycle217ThenCyclesOf216)
+{
+    frmMAIN& w = *window;
     w.cmdTEST_Click();
     std::vector<std::string> texts, shown;
     for (int tick = 0; tick < 217 + 2 * 216 + 1; ++tick) {
@@ -103,8 +110,9 @@ TEST_F(WindowTest, ShotClockTicksFollowTheTableFirstCycle217ThenCyclesOf216) {
     EXPECT_EQ(shown, want);
 }
 
-TEST_F(WindowTest, StopBlanksTheLabelsKeepsTheStateAndRestartBeginsAgain) {
-    frmMAIN &w = *window;
+TEST_F(WindowTest, StopBlanksTheLabelsKeepsTheStateAndRestartBeginsAgain)
+{
+    frmMAIN& w = *window;
     w.cmdTEST_Click();
     for (int i = 0; i < 75; ++i)
         w.tmrTEST_Timer();
@@ -143,8 +151,9 @@ TEST_F(WindowTest, StopBlanksTheLabelsKeepsTheStateAndRestartBeginsAgain) {
     EXPECT_TRUE(prompter.trapTexts.empty());
 }
 
-TEST_F(WindowTest, TicksReachTheServerThroughTheDispatch) {
-    frmMAIN &w = *window;
+TEST_F(WindowTest, TicksReachTheServerThroughTheDispatch)
+{
+    frmMAIN& w = *window;
     LoopbackServer peer;
     ASSERT_TRUE(peer.listening());
     ASSERT_TRUE(peer.connect(w));
@@ -163,8 +172,9 @@ TEST_F(WindowTest, TicksReachTheServerThroughTheDispatch) {
     EXPECT_TRUE(prompter.trapTexts.empty());
 }
 
-TEST_F(WindowTest, TheTimersTickInRealTime) {
-    frmMAIN &w = *window;
+TEST_F(WindowTest, TheTimersTickInRealTime)
+{
+    frmMAIN& w = *window;
     w.show();
     QTest::mouseClick(w.cmdTEST, Qt::LeftButton);
     ASSERT_EQ(tagOf(w.cmdTEST), "stop");

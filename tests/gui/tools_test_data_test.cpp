@@ -12,15 +12,16 @@ namespace {
 
 class TestDataTest : public WindowTest {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WindowTest::SetUp();
         ASSERT_TRUE(peer.listening());
         window->setClock([this] { return now; });
         window->strFTCommand = "CG 1-20 UPDATE 1 \"<data clock='{@TIMER}' shot='{@TIMER24}'/>\"";
     }
-    static QByteArray line(const char *clock, const char *shot) {
-        return QByteArray("CG 1-20 UPDATE 1 \"<data clock=\\\"") + clock + "\\\" shot=\\\"" + shot +
-               "\\\"/>\"\r\n";
+    static QByteArray line(const char* clock, const char* shot)
+    {
+        return QByteArray("CG 1-20 UPDATE 1 \"<data clock=\\\"") + clock + "\\\" shot=\\\"" + shot + "\\\"/>\"\r\n";
     }
 
     LoopbackServer peer;
@@ -29,7 +30,8 @@ class TestDataTest : public WindowTest {
 
 } // namespace
 
-TEST_F(TestDataTest, CountsDownFrom24To00AndStartsAgainAt24) {
+TEST_F(TestDataTest, CountsDownFrom24To00AndStartsAgainAt24)
+{
     ASSERT_TRUE(peer.connect(*window));
     for (int click = 1; click <= 26; ++click) {
         if (click == 26) {
@@ -50,8 +52,9 @@ TEST_F(TestDataTest, CountsDownFrom24To00AndStartsAgainAt24) {
     EXPECT_TRUE(prompter.trapTexts.empty());
 }
 
-TEST_F(TestDataTest, ClicksWhileTheLinkIsDownSendNothingAndDoNotCount) {
-    frmMAIN &w = *window;
+TEST_F(TestDataTest, ClicksWhileTheLinkIsDownSendNothingAndDoNotCount)
+{
+    frmMAIN& w = *window;
     for (int i = 0; i < 3; ++i)
         w.cmdSENDMANUALY_Click(); // never connected: state 0
     EXPECT_EQ(w.strTest24, "");
@@ -73,8 +76,9 @@ TEST_F(TestDataTest, ClicksWhileTheLinkIsDownSendNothingAndDoNotCount) {
     EXPECT_TRUE(prompter.trapTexts.empty()) << "a click on a down link is not an error";
 }
 
-TEST_F(TestDataTest, TheClockDisplayAndTheDispatchStateStayAsTheyWere) {
-    frmMAIN &w = *window;
+TEST_F(TestDataTest, TheClockDisplayAndTheDispatchStateStayAsTheyWere)
+{
+    frmMAIN& w = *window;
     ASSERT_TRUE(peer.connect(w));
     w.strFTCommand = "{@TIMER}|{@TIMER24}";
     // The simulators put their values on the labels and on the server first.

@@ -188,21 +188,24 @@ TEST(StatementNumbers, OneRisingSequenceThroughTheWindowsFiles)
         ASSERT_TRUE(std::filesystem::exists(path)) << path;
         std::ifstream in(path);
         int lines = 0;
-        for (std::string l; std::getline(in, l);) ++lines;
+        for (std::string l; std::getline(in, l);)
+            ++lines;
         if (i + 1 < count) {
             EXPECT_LT(files[i].base, files[i + 1].base) << files[i].path;
             EXPECT_LT(files[i].base + lines, files[i + 1].base) << files[i].path << " runs into the next base";
         }
     }
     // Every source file with a trapped handler has a base of its own.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(TARVOSK_SOURCE_DIR) / "src")) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::filesystem::path(TARVOSK_SOURCE_DIR) / "src")) {
         if (entry.path().extension() != ".cpp") continue;
         std::ifstream in(entry.path());
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (text.find("Trap trap(") == std::string::npos) continue;
         const std::string rel = std::filesystem::relative(entry.path(), TARVOSK_SOURCE_DIR).generic_string();
         bool listed = false;
-        for (std::size_t i = 0; i < count; ++i) listed = listed || rel == files[i].path;
+        for (std::size_t i = 0; i < count; ++i)
+            listed = listed || rel == files[i].path;
         EXPECT_TRUE(listed) << rel << " has trapped statements but no statement base";
     }
 }

@@ -12,7 +12,10 @@ namespace {
 // The first page is never mapped: a write there is a real processor fault (and not a null pointer,
 // which the sanitizer build would stop on before the processor sees it).
 volatile std::uintptr_t g_badAddress = 16;
-void writeNowhere() { *reinterpret_cast<volatile int*>(g_badAddress) = 1; }
+void writeNowhere()
+{
+    *reinterpret_cast<volatile int*>(g_badAddress) = 1;
+}
 } // namespace
 
 void throwingHandler(frmMAIN& w, std::vector<std::string>& trace)
@@ -26,7 +29,9 @@ void throwingHandler(frmMAIN& w, std::vector<std::string>& trace)
 void flakyHandler(frmMAIN& w, int failures, int& attempts, std::vector<std::string>& trace)
 {
     Trap trap(w, "TestFlaky_Click");
-    trap([&] { if (++attempts <= failures) throw RunError(errPathAccess, "Path/File access error"); });
+    trap([&] {
+        if (++attempts <= failures) throw RunError(errPathAccess, "Path/File access error");
+    });
     trap([&] { trace.push_back("after"); });
 }
 
@@ -45,7 +50,9 @@ void loopHandler(frmMAIN& w, std::vector<std::string>& trace)
 {
     Trap trap(w, "TestLoop_Click");
     for (int i = 0; i < 5; ++i) {
-        trap([&] { if (i == 2) throw RunError(errSubscript, "Subscript out of range"); });
+        trap([&] {
+            if (i == 2) throw RunError(errSubscript, "Subscript out of range");
+        });
         trap([&] { trace.push_back(std::to_string(i)); });
     }
 }
@@ -67,6 +74,9 @@ void historyCaller(frmMAIN& w, std::vector<std::string>& trace)
     trap([&] { trace.push_back("after"); });
 }
 
-void unguardedFault() { writeNowhere(); }
+void unguardedFault()
+{
+    writeNowhere();
+}
 
 } // namespace tarvosk::test

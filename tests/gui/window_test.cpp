@@ -42,8 +42,7 @@ TEST_F(WindowTest, StartUpState)
 
     EXPECT_EQ(items(w.cmbSERIALPORT), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
     EXPECT_EQ(w.cmbSERIALPORT->currentIndex(), 0);
-    EXPECT_EQ(items(w.cmbSERIALSPEED),
-              QStringList({"300", "1200", "2400", "4800", "9600", "14400", "19200", "28800"}));
+    EXPECT_EQ(items(w.cmbSERIALSPEED), QStringList({"300", "1200", "2400", "4800", "9600", "14400", "19200", "28800"}));
     EXPECT_EQ(w.cmbSERIALSPEED->currentText(), "19200");
     EXPECT_EQ(items(w.cmbSERIALPARITY), QStringList({"None", "Even", "Odd", "Mark", "Space"}));
     EXPECT_EQ(w.cmbSERIALPARITY->currentIndex(), 0);
@@ -100,23 +99,40 @@ TEST_F(WindowTest, ControlsSitWhereTheTwipsSay)
         int left, top, width, height; // twips
     };
     const Row rows[] = {
-        {"Frame1", 0, 0, 5505, 975},           {"Label1(0)", 150, 300, 3975, 225},
-        {"cmbSERIALPORT", 150, 570, 705, 315}, {"cmbSERIALSPEED", 900, 570, 1335, 315},
-        {"cmbSERIALPARITY", 2280, 570, 1095, 315}, {"cmbSERIALDATA", 3420, 570, 765, 315},
-        {"cmdSERIALOPEN", 4290, 360, 705, 315}, {"cmdPATTER", 5010, 360, 405, 315},
-        {"Frame2", 0, 1020, 5505, 645},        {"Label1(3)", 150, 300, 2475, 225},
-        {"txtIP", 390, 270, 1305, 285},        {"txtCASPARPORT", 2370, 270, 495, 285},
-        {"cmdGASPARCONNECT", 3120, 210, 1095, 315}, {"cmdSENDMANUALY", 4320, 210, 1095, 315},
-        {"lblTIME", 420, 1770, 2145, 945},     {"lblTIME24", 3000, 1770, 2055, 945},
-        {"List1", 0, 2820, 5505, 1620},        {"Label2", 90, 4620, 615, 255},
-        {"txtPATTERN_CLOCK", 780, 4560, 4575, 315}, {"Label3", 90, 5070, 615, 255},
-        {"txtPATTERN_24", 780, 5010, 4575, 315}, {"Label4", 90, 5520, 615, 255},
-        {"txtPATTERN_24OFF", 780, 5460, 4575, 315}, {"Label5", 90, 5970, 615, 255},
-        {"txtPATTERN_24ON", 780, 5910, 4575, 315}, {"Label6", 90, 6390, 615, 255},
-        {"lblFTFILE", 780, 6360, 4155, 285},   {"cmdOPEN", 4980, 6360, 405, 315},
-        {"Command4", 60, 6750, 615, 315},      {"Command1", 750, 6750, 615, 315},
-        {"chkSHOW", 1470, 6780, 825, 225},     {"chkPAT", 2430, 6780, 1155, 225},
-        {"chkRESEND", 3720, 6780, 885, 225},   {"cmdTEST", 4800, 6750, 615, 315},
+        {"Frame1", 0, 0, 5505, 975},
+        {"Label1(0)", 150, 300, 3975, 225},
+        {"cmbSERIALPORT", 150, 570, 705, 315},
+        {"cmbSERIALSPEED", 900, 570, 1335, 315},
+        {"cmbSERIALPARITY", 2280, 570, 1095, 315},
+        {"cmbSERIALDATA", 3420, 570, 765, 315},
+        {"cmdSERIALOPEN", 4290, 360, 705, 315},
+        {"cmdPATTER", 5010, 360, 405, 315},
+        {"Frame2", 0, 1020, 5505, 645},
+        {"Label1(3)", 150, 300, 2475, 225},
+        {"txtIP", 390, 270, 1305, 285},
+        {"txtCASPARPORT", 2370, 270, 495, 285},
+        {"cmdGASPARCONNECT", 3120, 210, 1095, 315},
+        {"cmdSENDMANUALY", 4320, 210, 1095, 315},
+        {"lblTIME", 420, 1770, 2145, 945},
+        {"lblTIME24", 3000, 1770, 2055, 945},
+        {"List1", 0, 2820, 5505, 1620},
+        {"Label2", 90, 4620, 615, 255},
+        {"txtPATTERN_CLOCK", 780, 4560, 4575, 315},
+        {"Label3", 90, 5070, 615, 255},
+        {"txtPATTERN_24", 780, 5010, 4575, 315},
+        {"Label4", 90, 5520, 615, 255},
+        {"txtPATTERN_24OFF", 780, 5460, 4575, 315},
+        {"Label5", 90, 5970, 615, 255},
+        {"txtPATTERN_24ON", 780, 5910, 4575, 315},
+        {"Label6", 90, 6390, 615, 255},
+        {"lblFTFILE", 780, 6360, 4155, 285},
+        {"cmdOPEN", 4980, 6360, 405, 315},
+        {"Command4", 60, 6750, 615, 315},
+        {"Command1", 750, 6750, 615, 315},
+        {"chkSHOW", 1470, 6780, 825, 225},
+        {"chkPAT", 2430, 6780, 1155, 225},
+        {"chkRESEND", 3720, 6780, 885, 225},
+        {"cmdTEST", 4800, 6750, 615, 315},
     };
     for (const Row& r : rows) {
         auto* w = window->findChild<QWidget*>(r.name);
@@ -172,16 +188,17 @@ TEST_F(WindowTest, CaptionsTooltipsAndFonts)
 TEST_F(WindowTest, TabOrderFollowsTheTable)
 {
     frmMAIN& w = *window;
-    const QWidget* order[] = {w.List1,          w.Command4,        w.Command1,        w.cmbSERIALDATA,
-                              w.cmbSERIALPARITY, w.cmbSERIALSPEED, w.cmbSERIALPORT,   w.cmdGASPARCONNECT,
-                              w.txtCASPARPORT,  w.txtIP,           w.cmdSENDMANUALY,  w.cmdSERIALOPEN,
-                              w.txtPATTERN_CLOCK, w.txtPATTERN_24, w.txtPATTERN_24OFF, w.txtPATTERN_24ON,
-                              w.cmdPATTER,      w.cmdOPEN,         w.chkSHOW,         w.chkPAT,
-                              w.chkRESEND,      w.cmdTEST};
+    const QWidget* order[] = {
+        w.List1,           w.Command4,      w.Command1,         w.cmbSERIALDATA, w.cmbSERIALPARITY,
+        w.cmbSERIALSPEED,  w.cmbSERIALPORT, w.cmdGASPARCONNECT, w.txtCASPARPORT, w.txtIP,
+        w.cmdSENDMANUALY,  w.cmdSERIALOPEN, w.txtPATTERN_CLOCK, w.txtPATTERN_24, w.txtPATTERN_24OFF,
+        w.txtPATTERN_24ON, w.cmdPATTER,     w.cmdOPEN,          w.chkSHOW,       w.chkPAT,
+        w.chkRESEND,       w.cmdTEST};
     // The next control that Tab can reach, whatever sits between in the chain (labels, frames).
     auto nextTabStop = [](const QWidget* from) {
         QWidget* w = from->nextInFocusChain();
-        while (!(w->focusPolicy() & Qt::TabFocus)) w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus))
+            w = w->nextInFocusChain();
         return w;
     };
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {

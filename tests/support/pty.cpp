@@ -46,7 +46,10 @@ void Pty::write(const std::vector<std::uint8_t>& bytes)
     }
 }
 
-void Pty::write(const std::string& bytes) { write(std::vector<std::uint8_t>(bytes.begin(), bytes.end())); }
+void Pty::write(const std::string& bytes)
+{
+    write(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
 
 void Pty::closeMaster()
 {

@@ -7,7 +7,7 @@
 namespace tarvosk::test {
 
 class Pty {
-public:
+  public:
     Pty();  // opens a raw pty; throws std::runtime_error when none can be had
     ~Pty(); // closes the master if still open
     Pty(const Pty&) = delete;
@@ -20,7 +20,7 @@ public:
     void closeMaster();
     int masterFd() const { return master_; }
 
-private:
+  private:
     int master_ = -1;
     int keepSlave_ = -1; // held open until the window opens it, so settings stick and no hang-up is seen
     std::string slave_;

@@ -10,11 +10,11 @@
 namespace tarvosk::test {
 
 struct ScriptedPrompter : Prompter {
-    std::deque<TrapAnswer> answers;               // used in order; Ignore once they run out
-    std::vector<QString> trapTitles, trapTexts;   // every trap box shown
-    std::vector<QString> toldTitles, toldTexts;   // every OK box shown
-    std::deque<QString> files;                    // answers of the file dialog; an empty one, or none left, cancels
-    std::vector<QStringList> dialogFilters;       // the filters each dialog was given
+    std::deque<TrapAnswer> answers;             // used in order; Ignore once they run out
+    std::vector<QString> trapTitles, trapTexts; // every trap box shown
+    std::vector<QString> toldTitles, toldTexts; // every OK box shown
+    std::deque<QString> files;                  // answers of the file dialog; an empty one, or none left, cancels
+    std::vector<QStringList> dialogFilters;     // the filters each dialog was given
 
     TrapAnswer askTrap(const QString& title, const QString& text) override
     {

@@ -45,7 +45,7 @@ inline QStringList historyLines(const frmMAIN& w)
 }
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { window = std::make_unique<frmMAIN>(prompter, ports); }
     // Rebuild the window after changing the port map.
     void recreate() { window = std::make_unique<frmMAIN>(prompter, ports); }

@@ -140,7 +140,8 @@ TEST(ExpandTemplate, OnePassAgreesWithTheThreePassesOnEveryMix)
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     for (int round = 0; round < 20000; ++round) {
         std::string templ;
-        for (int n = next() % 7; n > 0; --n) templ += pieces[next() % pieces.size()];
+        for (int n = next() % 7; n > 0; --n)
+            templ += pieces[next() % pieces.size()];
         const std::string& clock = clocks[next() % clocks.size()];
         const std::string& clock24 = clocks[next() % clocks.size()];
         ASSERT_EQ(tarvosk::output::expandTemplate(templ, clock, clock24),

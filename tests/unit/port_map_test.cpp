@@ -25,8 +25,8 @@ TEST(PortMap, CommandLineMapsRepeatedOptions)
 TEST(PortMap, MalformedOptionsAreErrors)
 {
     const std::vector<std::vector<std::string>> bad = {
-        {"--port"}, {"--port", "0=/dev/x"}, {"--port", "10=/dev/x"}, {"--port", "1"},
-        {"--port", "1="}, {"--port", "x=/dev/x"}, {"--verbose"}, {"/dev/ttyS0"},
+        {"--port"},       {"--port", "0=/dev/x"}, {"--port", "10=/dev/x"}, {"--port", "1"},
+        {"--port", "1="}, {"--port", "x=/dev/x"}, {"--verbose"},           {"/dev/ttyS0"},
     };
     for (const auto& args : bad) {
         EXPECT_NE(parseCommandLine(args).error, "") << args.back();

@@ -13,12 +13,12 @@ using namespace tarvosk::tools;
 namespace {
 
 // The game clock as the operator should see it, tick by tick: 09:59 down to 01:01, then 10:01.
-std::vector<std::string> gameClockCycle() {
+std::vector<std::string> gameClockCycle()
+{
     std::vector<std::string> out;
     for (int m = 9; m >= 1; --m) {
         for (int s = 59; s >= 1; --s) {
-            out.push_back((m < 10 ? "0" : "") + std::to_string(m) + ":" + (s < 10 ? "0" : "") +
-                          std::to_string(s));
+            out.push_back((m < 10 ? "0" : "") + std::to_string(m) + ":" + (s < 10 ? "0" : "") + std::to_string(s));
         }
     }
     out.push_back("10:01");
@@ -26,7 +26,8 @@ std::vector<std::string> gameClockCycle() {
 }
 
 // One shot-clock cycle: "24" for leading ticks, 23 .. 05 nine ticks each, 4.9 .. 1.1 without x.0, then 0.9.
-std::vector<std::string> shotClockCycle(int leading24) {
+std::vector<std::string> shotClockCycle(int leading24)
+{
     std::vector<std::string> out(static_cast<std::size_t>(leading24), "24");
     for (int s = 23; s >= 5; --s) {
         for (int i = 0; i < 9; ++i) {
@@ -44,13 +45,13 @@ std::vector<std::string> shotClockCycle(int leading24) {
 
 } // namespace
 
-TEST(ToolsText, DigitsAndClockTexts) {
+TEST(ToolsText, DigitsAndClockTexts)
+{
     struct Row {
         int n;
-        const char *text;
+        const char* text;
     };
-    for (const Row r :
-         {Row{0, "00"}, Row{7, "07"}, Row{24, "24"}, Row{59, "59"}, Row{100, "100"}, Row{-1, "-01"}}) {
+    for (const Row r : {Row{0, "00"}, Row{7, "07"}, Row{24, "24"}, Row{59, "59"}, Row{100, "100"}, Row{-1, "-01"}}) {
         EXPECT_EQ(twoDigits(r.n), r.text) << r.n;
     }
     EXPECT_EQ(minuteSecondText(7, 45), "07:45");
@@ -59,20 +60,22 @@ TEST(ToolsText, DigitsAndClockTexts) {
 
     struct Shot {
         int16_t sec, tenth;
-        const char *text;
+        const char* text;
     };
-    for (const Shot r : {Shot{24, 9, "24"}, Shot{10, 1, "10"}, Shot{5, 1, "05"}, Shot{4, 9, "4.9"},
-                         Shot{1, 1, "1.1"}, Shot{0, 9, "0.9"}}) {
+    for (const Shot r : {Shot{24, 9, "24"}, Shot{10, 1, "10"}, Shot{5, 1, "05"}, Shot{4, 9, "4.9"}, Shot{1, 1, "1.1"},
+                         Shot{0, 9, "0.9"}}) {
         EXPECT_EQ(shotClockText(r.sec, r.tenth), r.text) << r.sec << "." << r.tenth;
     }
 }
 
-TEST(ToolsText, LogSeparatorIsFortyNineDashes) {
+TEST(ToolsText, LogSeparatorIsFortyNineDashes)
+{
     EXPECT_EQ(kLogSeparator.size(), 49u);
     EXPECT_EQ(std::string(kLogSeparator), std::string(49, '-'));
 }
 
-TEST(GameClockStep, TwoWholeCyclesFromTheStartValues) {
+TEST(GameClockStep, TwoWholeCyclesFromTheStartValues)
+{
     int16_t min = 10, sec = 1;
     std::vector<std::string> got;
     for (int tick = 0; tick < 2 * 532 + 1; ++tick) {
@@ -89,7 +92,8 @@ TEST(GameClockStep, TwoWholeCyclesFromTheStartValues) {
     EXPECT_EQ(got[530], "01:01") << "tick 531";
 }
 
-TEST(ShotClockStep, FirstCycleOf217ThenCyclesOf216) {
+TEST(ShotClockStep, FirstCycleOf217ThenCyclesOf216)
+{
     int16_t sec = 24, tenth = 10;
     std::vector<std::string> got;
     for (int tick = 0; tick < 217 + 2 * 216 + 1; ++tick) {
@@ -109,7 +113,8 @@ TEST(ShotClockStep, FirstCycleOf217ThenCyclesOf216) {
     EXPECT_EQ(got[217], "24") << "0.9 is followed directly by 24";
 }
 
-TEST(TestDataCountdown, CountsDownFrom24To00AndWraps) {
+TEST(TestDataCountdown, CountsDownFrom24To00AndWraps)
+{
     std::string value;
     std::vector<std::string> got;
     for (int click = 0; click < 27; ++click) {
@@ -123,17 +128,18 @@ TEST(TestDataCountdown, CountsDownFrom24To00AndWraps) {
     EXPECT_EQ(got[24], "00") << "the 25th click";
     EXPECT_EQ(got[25], "24") << "the 26th click";
     EXPECT_EQ(got[26], "23");
-    for (const std::string &v : got) {
+    for (const std::string& v : got) {
         EXPECT_EQ(v.size(), 2u) << v;
     }
 }
 
-TEST(TestDataCountdown, AValueThatIsNoNumberIsATypeMismatch) {
-    for (const char *bad : {"x", "2 4", "24x", " "}) {
+TEST(TestDataCountdown, AValueThatIsNoNumberIsATypeMismatch)
+{
+    for (const char* bad : {"x", "2 4", "24x", " "}) {
         try {
             nextTest24(bad);
             ADD_FAILURE() << "no error for '" << bad << "'";
-        } catch (const RunError &e) {
+        } catch (const RunError& e) {
             EXPECT_EQ(e.number(), errTypeMismatch) << bad;
         }
     }
