@@ -383,13 +383,13 @@ void BM_RealWindow(benchmark::State& state)
         live.write(marker.data(), marker.size());
         const std::string expected = em::gameClockText(99, second, 0);
         const bool done =
-            bench::waitFor([&] { return live.window->strClock == expected && live.window->strSequence.empty(); });
+            bench::waitUntil([&] { return live.window->strClock == expected && live.window->strSequence.empty(); });
         if (!done) {
             state.SkipWithError("the window did not take the stream");
             break;
         }
     }
-    bench::waitFor([&] { return received > 0; }, 2000);
+    bench::waitUntil([&] { return received > 0; }, 2000);
     if (received == 0) {
         state.SkipWithError("no line reached the server");
     }

@@ -15,23 +15,13 @@
 #include "app/frm_main.h"
 #include "support/pty.h"
 #include "support/scripted_prompter.h"
+#include "support/wait.h"
 
 namespace tarvosk::bench {
 
 inline const char* kExampleFile = TARVOSK_SOURCE_DIR "/examples/clock-command.txt";
 
-inline bool waitFor(const std::function<bool()>& pred, int timeoutMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs) {
-            return pred();
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
-}
+using test::waitUntil;
 
 [[noreturn]] inline void fail(const char* what)
 {
@@ -64,7 +54,7 @@ struct LiveWindow {
             window->txtIP->setText("127.0.0.1");
             window->txtCASPARPORT->setText(QString::number(serverPort));
             window->cmdGASPARCONNECT->click();
-            if (!waitFor([&] { return window->linkUp(); })) {
+            if (!waitUntil([&] { return window->linkUp(); })) {
                 fail("the link to the server did not come up");
             }
         }

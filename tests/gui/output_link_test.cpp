@@ -15,25 +15,13 @@ const QColor kGreen(0, 255, 0), kRed(255, 0, 0), kLightRed(255, 128, 128);
 // The idle state: after start-up and after every disconnect.
 void expectIdle(const frmMAIN& w)
 {
-    EXPECT_EQ(tagOf(w.cmdGASPARCONNECT), "connect");
-    EXPECT_EQ(w.cmdGASPARCONNECT->text(), "Connect");
+    expectToggle(w, false);
     EXPECT_EQ(w.cmdGASPARCONNECT->palette().color(QPalette::Button), kLightRed);
-    EXPECT_FALSE(w.tmrWS->isActive());
-    EXPECT_TRUE(w.txtIP->isEnabled());
-    EXPECT_TRUE(w.txtCASPARPORT->isEnabled());
-    EXPECT_TRUE(w.Label1[3]->isEnabled());
-    EXPECT_FALSE(w.cmdSENDMANUALY->isEnabled());
 }
 
 void expectRequested(const frmMAIN& w)
 {
-    EXPECT_EQ(tagOf(w.cmdGASPARCONNECT), "disconnect");
-    EXPECT_EQ(w.cmdGASPARCONNECT->text(), "Disconnect");
-    EXPECT_TRUE(w.tmrWS->isActive());
-    EXPECT_FALSE(w.txtIP->isEnabled());
-    EXPECT_FALSE(w.txtCASPARPORT->isEnabled());
-    EXPECT_FALSE(w.Label1[3]->isEnabled());
-    EXPECT_TRUE(w.cmdSENDMANUALY->isEnabled());
+    expectToggle(w, true);
 }
 
 } // namespace

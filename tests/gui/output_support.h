@@ -10,6 +10,18 @@
 
 namespace tarvosk::test {
 
+// The Connect toggle as the operator sees it: idle, or the link requested.
+inline void expectToggle(const frmMAIN& w, bool requested)
+{
+    EXPECT_EQ(tagOf(w.cmdGASPARCONNECT), requested ? "disconnect" : "connect");
+    EXPECT_EQ(w.cmdGASPARCONNECT->text(), requested ? "Disconnect" : "Connect");
+    EXPECT_EQ(w.tmrWS->isActive(), requested);
+    EXPECT_EQ(w.txtIP->isEnabled(), !requested);
+    EXPECT_EQ(w.txtCASPARPORT->isEnabled(), !requested);
+    EXPECT_EQ(w.Label1[3]->isEnabled(), !requested);
+    EXPECT_EQ(w.cmdSENDMANUALY->isEnabled(), requested);
+}
+
 // A loopback port on which nothing listens: taken from the system, then given back.
 inline QString deadPort()
 {

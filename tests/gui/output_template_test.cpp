@@ -13,14 +13,8 @@ namespace {
 // The connect did not happen: the toggle is idle and the socket untouched.
 void expectStillIdle(const frmMAIN& w)
 {
-    EXPECT_EQ(tagOf(w.cmdGASPARCONNECT), "connect");
-    EXPECT_EQ(w.cmdGASPARCONNECT->text(), "Connect");
+    expectToggle(w, false);
     EXPECT_EQ(w.wsGASPAR->State(), 0);
-    EXPECT_FALSE(w.tmrWS->isActive());
-    EXPECT_TRUE(w.txtIP->isEnabled());
-    EXPECT_TRUE(w.txtCASPARPORT->isEnabled());
-    EXPECT_TRUE(w.Label1[3]->isEnabled());
-    EXPECT_FALSE(w.cmdSENDMANUALY->isEnabled());
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 
 std::string two(int n)
 {
-    return (n < 10 ? "0" : "") + std::to_string(n);
+    return std::string(n < 10 ? 1 : 0, '0').append(std::to_string(n));
 }
 
 // The game clock from the start: 09:59 down to 01:01 (no seconds 00), then 10:01.

@@ -12,13 +12,19 @@ using namespace tarvosk::tools;
 
 namespace {
 
+// Two digits with a leading zero, written out independently of the code under test.
+std::string padded(int n)
+{
+    return std::string(n < 10 ? 1 : 0, '0').append(std::to_string(n));
+}
+
 // The game clock as the operator should see it, tick by tick: 09:59 down to 01:01, then 10:01.
 std::vector<std::string> gameClockCycle()
 {
     std::vector<std::string> out;
     for (int m = 9; m >= 1; --m) {
         for (int s = 59; s >= 1; --s) {
-            out.push_back((m < 10 ? "0" : "") + std::to_string(m) + ":" + (s < 10 ? "0" : "") + std::to_string(s));
+            out.push_back(padded(m) + ":" + padded(s));
         }
     }
     out.push_back("10:01");
@@ -31,7 +37,7 @@ std::vector<std::string> shotClockCycle(int leading24)
     std::vector<std::string> out(static_cast<std::size_t>(leading24), "24");
     for (int s = 23; s >= 5; --s) {
         for (int i = 0; i < 9; ++i) {
-            out.push_back((s < 10 ? "0" : "") + std::to_string(s));
+            out.push_back(padded(s));
         }
     }
     for (int s = 4; s >= 1; --s) {
