@@ -2,6 +2,7 @@
 // server fed through the dispatch, and one short real-time run through the timers.
 #include <QTest>
 
+#include "support/clock_tables.h"
 #include "support/loopback_server.h"
 #include "support/window_fixture.h"
 
@@ -9,35 +10,6 @@ using namespace tarvosk;
 using namespace tarvosk::test;
 
 namespace {
-
-std::string two(int n)
-{
-    return std::string(n < 10 ? 1 : 0, '0').append(std::to_string(n));
-}
-
-// The game clock from the start: 09:59 down to 01:01 (no seconds 00), then 10:01.
-std::vector<std::string> gameCycle()
-{
-    std::vector<std::string> out;
-    for (int m = 9; m >= 1; --m)
-        for (int s = 59; s >= 1; --s)
-            out.push_back(two(m) + ":" + two(s));
-    out.push_back("10:01");
-    return out;
-}
-
-// One shot-clock cycle: leading "24"s, 23 .. 05 nine ticks each, 4.9 .. 1.1 (no x.0), then 0.9.
-std::vector<std::string> shotCycle(int leading24)
-{
-    std::vector<std::string> out(static_cast<std::size_t>(leading24), "24");
-    for (int s = 23; s >= 5; --s)
-        out.insert(out.end(), 9, two(s));
-    for (int s = 4; s >= 1; --s)
-        for (int t = 9; t >= 1; --t)
-            out.push_back(std::to_string(s) + "." + std::to_string(t));
-    out.push_back("0.9");
-    return out;
-}
 
 std::string label(const QLabel* l)
 {
@@ -77,7 +49,7 @@ TEST_F(WindowTest, GameClockTicksFollowTheTableForTwoCycles)
         texts.push_back(w.strClock);
         shown.push_back(label(w.lblTIME));
     }
-    std::vector<std::string> want = gameCycle();
+    std::vector<std::string> want = gameClockCycle();
     ASSERT_EQ(want.size(), 532u);
     const auto cycle = want;
     want.insert(want.end(), cycle.begin(), cycle.end());
@@ -97,10 +69,10 @@ TEST_F(WindowTest, ShotClockTicksFollowTheTableFirstCycle217ThenCyclesOf216)
         texts.push_back(w.strClock24);
         shown.push_back(label(w.lblTIME24));
     }
-    std::vector<std::string> want = shotCycle(9);
+    std::vector<std::string> want = shotClockCycle(9);
     ASSERT_EQ(want.size(), 217u);
     for (int c = 0; c < 2; ++c) {
-        const auto later = shotCycle(8);
+        const auto later = shotClockCycle(8);
         ASSERT_EQ(later.size(), 216u);
         want.insert(want.end(), later.begin(), later.end());
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/run_error.h"
+#include "support/clock_tables.h"
 #include "tools/tools_core.h"
 
 #include <string>
@@ -9,47 +10,8 @@
 
 using namespace tarvosk;
 using namespace tarvosk::tools;
-
-namespace {
-
-// Two digits with a leading zero, written out independently of the code under test.
-std::string padded(int n)
-{
-    return std::string(n < 10 ? 1 : 0, '0').append(std::to_string(n));
-}
-
-// The game clock as the operator should see it, tick by tick: 09:59 down to 01:01, then 10:01.
-std::vector<std::string> gameClockCycle()
-{
-    std::vector<std::string> out;
-    for (int m = 9; m >= 1; --m) {
-        for (int s = 59; s >= 1; --s) {
-            out.push_back(padded(m) + ":" + padded(s));
-        }
-    }
-    out.push_back("10:01");
-    return out;
-}
-
-// One shot-clock cycle: "24" for leading ticks, 23 .. 05 nine ticks each, 4.9 .. 1.1 without x.0, then 0.9.
-std::vector<std::string> shotClockCycle(int leading24)
-{
-    std::vector<std::string> out(static_cast<std::size_t>(leading24), "24");
-    for (int s = 23; s >= 5; --s) {
-        for (int i = 0; i < 9; ++i) {
-            out.push_back(padded(s));
-        }
-    }
-    for (int s = 4; s >= 1; --s) {
-        for (int t = 9; t >= 1; --t) {
-            out.push_back(std::to_string(s) + "." + std::to_string(t));
-        }
-    }
-    out.push_back("0.9");
-    return out;
-}
-
-} // namespace
+using tarvosk::test::gameClockCycle;
+using tarvosk::test::shotClockCycle;
 
 TEST(ToolsText, DigitsAndClockTexts)
 {
