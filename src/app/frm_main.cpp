@@ -124,6 +124,10 @@ void setTag(QObject* control, const QString& tag)
 {
     control->setProperty("Tag", tag);
 }
+QString fromBytes(const std::string& bytes)
+{
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
 
 // ---------------------------------------------------------------------------------------------------------
 
@@ -398,7 +402,7 @@ bool frmMAIN::HistoryAdd(const std::string& strText)
     Trap trap(*this, "HistoryAdd");
     bool result = false;
     trap([&] { result = true; });
-    trap([&] { List1->insertItem(0, QString::fromLatin1(strText.data(), static_cast<qsizetype>(strText.size()))); });
+    trap([&] { List1->insertItem(0, fromBytes(strText)); });
     if (trap.test([&] { return List1->count() > 1000; })) {
         trap([&] { delete List1->takeItem(1000); });
     }

@@ -45,6 +45,8 @@ class SymbolButton : public QPushButton {
 // The tag text that the original controls carry; kept as a dynamic property "Tag".
 QString tagOf(const QObject* control);
 void setTag(QObject* control, const QString& tag);
+// A text of the shared state on screen: one byte, one character, as the file and the line carry them.
+QString fromBytes(const std::string& bytes);
 
 class frmMAIN : public QWidget {
     Q_OBJECT

@@ -12,8 +12,6 @@ namespace tarvosk {
 namespace {
 
 constexpr const char* kFtFilter = "Text files (*.txt)|*.txt|All files (*.*)|*.*";
-constexpr int errBadFileNumber = 52; // a read from a file that never opened
-constexpr int errDeviceIO = 57;      // the system could not read the file
 
 const QColor kLightRed(255, 128, 128);
 const QColor kGreen(0, 255, 0);
@@ -87,11 +85,6 @@ QString shortened(const QString& caption)
 qsizetype characters(const QString& s)
 {
     return static_cast<qsizetype>(s.toStdU32String().size());
-}
-
-QString latin1(const std::string& s)
-{
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 } // namespace
@@ -195,8 +188,8 @@ void frmMAIN::CASPAR_UPDATE()
     if (trap.test([&] { return strClock == strClockSent && strClock24 == strClock24Sent && iSameCount <= 10; })) {
         return;
     }
-    trap([&] { lblTIME->setText(latin1(strClock)); });
-    trap([&] { lblTIME24->setText(latin1(strClock24)); });
+    trap([&] { lblTIME->setText(fromBytes(strClock)); });
+    trap([&] { lblTIME24->setText(fromBytes(strClock24)); });
     if (trap.test([&] { return !linkUp(); })) {
         return;
     }

@@ -7,9 +7,11 @@ namespace tarvosk {
 
 enum ErrorNumber : int {
     errOutOfMemory = 7,
-    errSubscript = 9,     // a token or item that is not there
-    errTypeMismatch = 13, // text that is not a number where one is needed
+    errSubscript = 9,      // a token or item that is not there
+    errTypeMismatch = 13,  // text that is not a number where one is needed
+    errBadFileNumber = 52, // a read or write on a file that never opened
     errFileNotFound = 53,
+    errDeviceIO = 57,     // the system took less than asked, or failed the transfer
     errInputPastEnd = 62, // reading a line from an empty file
     errPathAccess = 75,
     errInvalidPattern = 93,

@@ -27,20 +27,23 @@ void SocketControl::Connect(const QString& host, const QString& port)
     if (!ok || number == 0 || number > 65535) {
         throw RunError(errInvalidProperty, "Invalid property value: port '" + port.toStdString() + "'");
     }
-    socket_.abort();
-    failed_ = false;
-    peerClosed_ = false;
+    startOver();
     socket_.connectToHost(host.trimmed(), static_cast<quint16>(number));
 }
 
 void SocketControl::Bind(const QString& localIp, quint16 localPort)
 {
-    socket_.abort();
-    failed_ = false;
-    peerClosed_ = false;
+    startOver();
     if (!socket_.bind(QHostAddress(localIp), localPort)) {
         throw RunError(errSocketState, "The socket could not be bound: " + socket_.errorString().toStdString());
     }
+}
+
+void SocketControl::startOver()
+{
+    socket_.abort();
+    failed_ = false;
+    peerClosed_ = false;
 }
 
 int SocketControl::State() const
@@ -74,9 +77,7 @@ void SocketControl::SendData(const std::string& bytes)
 
 void SocketControl::Close()
 {
-    socket_.abort();
-    failed_ = false;
-    peerClosed_ = false;
+    startOver();
 }
 
 } // namespace tarvosk

@@ -37,6 +37,9 @@ class SocketControl : public QObject {
     qint64 bytesDropped() const { return dropped_; }
 
   private:
+    // Drops any connection and forgets how the last one ended.
+    void startOver();
+
     QTcpSocket socket_;
     bool failed_ = false;     // the last connection was refused, failed or broke
     bool peerClosed_ = false; // the server closed the connection

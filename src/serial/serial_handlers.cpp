@@ -11,11 +11,6 @@ using serial::leadingDigitsValue;
 
 namespace {
 
-QString latin1(const std::string& s)
-{
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 // A pattern box read afresh for every frame, parsed again only when its text has changed since the last
 // frame. Keyed by the text alone, so windows may share a slot.
 struct PatternSlot {
@@ -72,7 +67,8 @@ void frmMAIN::cmdSERIALOPEN_Click()
         trap([&] { cmbSERIALDATA->setEnabled(false); });
         trap([&] { Label1[0]->setEnabled(false); });
         trap([&] { MSComm1->setPortOpen(true); });
-        trap([&] { List1->insertItem(0, latin1("COMM " + std::to_string(port) + " open using " + settings + ".")); });
+        trap(
+            [&] { List1->insertItem(0, fromBytes("COMM " + std::to_string(port) + " open using " + settings + ".")); });
         trap([&] { cmdSERIALOPEN->setText("Stop"); });
     } else {
         if (trap.test([&] { return MSComm1->portOpen(); })) {
@@ -83,7 +79,7 @@ void frmMAIN::cmdSERIALOPEN_Click()
         trap([&] { cmbSERIALPARITY->setEnabled(true); });
         trap([&] { cmbSERIALDATA->setEnabled(true); });
         trap([&] { Label1[0]->setEnabled(true); });
-        trap([&] { List1->insertItem(0, latin1("COMM " + std::to_string(port) + " close.")); });
+        trap([&] { List1->insertItem(0, fromBytes("COMM " + std::to_string(port) + " close.")); });
         trap([&] { cmdSERIALOPEN->setText("Open"); });
         trap([&] { cmdTEST->setEnabled(true); });
     }

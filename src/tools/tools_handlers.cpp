@@ -11,9 +11,6 @@ namespace tarvosk {
 
 namespace {
 
-constexpr int errBadFileNumber = 52; // a write to a log file that never opened
-constexpr int errDeviceIO = 57;      // the system took less than the whole line
-
 std::string text(const QString& s)
 {
     return s.toStdString(); // the box reads its text back as UTF-8
